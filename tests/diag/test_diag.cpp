@@ -1,0 +1,201 @@
+#include "diagrunner.h"
+#include "paths.h"
+#include "tempfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTest>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using testsupport::runDiag;
+using testsupport::writeFile;
+
+namespace {
+
+// Every entry of a zip by name; empty when it cannot be read.
+QMap<QString, QByteArray> unpack(const QString& path)
+{
+    QMap<QString, QByteArray> entries;
+    archive* zip = archive_read_new();
+    archive_read_support_format_zip(zip);
+    if (archive_read_open_filename(zip, QFile::encodeName(path).constData(), 64 * 1024) == ARCHIVE_OK) {
+        archive_entry* entry = nullptr;
+        while (archive_read_next_header(zip, &entry) == ARCHIVE_OK) {
+            QByteArray data;
+            char buffer[64 * 1024];
+            for (la_ssize_t n; (n = archive_read_data(zip, buffer, sizeof buffer)) > 0;) {
+                data.append(buffer, n);
+            }
+            entries.insert(QString::fromUtf8(archive_entry_pathname_utf8(entry)), data);
+        }
+    }
+    archive_read_free(zip);
+    return entries;
+}
+
+QByteArray base64(const char* text)
+{
+    return QByteArray(text).toBase64();
+}
+
+const QByteArray acmeCredentials = "credentials:\n"
+                                   "  acme.oxmerel.cloud:\n"
+                                   "    identity: ada@example.com\n"
+                                   "    password: "
+    + base64("Pw-acme-7781!") + "\n    robots: [rb-invoices]\n";
+
+} // namespace
+
+// The diagnostics program on homes built for it: what a bundle holds and leaves out, and the status of a stopped
+// program.
+class TestDiag final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QDir(QDir::homePath()).removeRecursively(); }
+
+    void bundleHoldsNoSecret_data()
+    {
+        QTest::addColumn<bool>("hideIdentities");
+        QTest::newRow("identities kept") << false;
+        QTest::newRow("identities hidden") << true;
+    }
+
+    void bundleHoldsNoSecret()
+    {
+        QFETCH(bool, hideIdentities);
+        const QString home = oxmerelHome();
+        QVERIFY(writeFile(credentialsYamlPath(),
+            "credentials:\n"
+            "  acme.oxmerel.cloud:\n"
+            "    identity: ada@example.com\n"
+            "    password: "
+                + base64("Pw-acme-7781!")
+                + "\n"
+                  "    connected_at: 2025-04-10T12:34:56.789Z\n"
+                  "    robots: [rb-invoices]\n"
+                  "    vaults: {v1: Vault-sec-4411, v2: \"Vault sec two 9090\"}\n"
+                  "    refresh_token: Rt-opaque-5150\n"
+                  "  globex.oxmerel.cloud: {identity: bob@globex.test, password: "
+                + base64("Globex-pass-3322") + ", robots: []}\n"));
+        QVERIFY(writeFile(credentialsJsonPath(),
+            R"({"workspace": "legacy.oxmerel.cloud", "identity": "old@example.com", "password": ")"
+                + base64("Legacy-pw-6060") + R"(", "robot": "r0", "vaults": {"lv": "Legacy-vault-8080"}})"));
+        QVERIFY(writeFile(settingsFilePath(), "[General]\nx=10\nproxy_password=Ini-secret-2468\n"));
+        QVERIFY(writeFile(logsRoot() + u"/Acme Demo/Invoices/today.log"_s,
+            "12:00 Authorization: Bearer Tok-bearer-1357.abc\n"
+            "12:01 retrying with password=Log-pw-9753 now\n"
+            "12:02 {\"apiKey\": \"Api key 8642 spaced\", \"token\": \"Tok-plain-1111\"}\n"
+            "12:03 session eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJlLXNlY3JldA\n"
+            "12:04 proxy https://user:Url-pw-2222@proxy.local/ for ada@example.com\n"
+            "12:05 echoed Pw-acme-7781! and Vault sec two 9090 and Legacy-vault-8080\n"));
+
+        QStringList secrets { u"Pw-acme-7781!"_s, u"Vault-sec-4411"_s, u"Vault sec two 9090"_s, u"Rt-opaque-5150"_s,
+            u"Globex-pass-3322"_s, u"Legacy-pw-6060"_s, u"Legacy-vault-8080"_s, u"Ini-secret-2468"_s,
+            u"Tok-bearer-1357"_s, u"Log-pw-9753"_s, u"8642"_s, u"Tok-plain-1111"_s, u"c2lnbmF0dXJl"_s,
+            u"Url-pw-2222"_s };
+        secrets += { QString::fromLatin1(base64("Pw-acme-7781!")), QString::fromLatin1(base64("Legacy-pw-6060")) };
+        const QStringList identities { u"acme.oxmerel.cloud"_s, u"ada@example.com"_s, u"globex.oxmerel.cloud"_s,
+            u"bob@globex.test"_s, u"legacy.oxmerel.cloud"_s, u"old@example.com"_s };
+        if (hideIdentities) {
+            secrets += identities;
+        }
+
+        const QString zip = QDir::homePath() + u"/bundle.zip"_s;
+        QStringList arguments { u"bundle"_s, u"-o"_s, zip };
+        if (hideIdentities) {
+            arguments << u"--hide-identities"_s;
+        }
+        const auto result = runDiag(arguments);
+        QVERIFY2(result.exitCode == 0, result.err.constData());
+        const QMap<QString, QByteArray> entries = unpack(zip);
+        QVERIFY(entries.contains(u"MANIFEST.txt"_s));
+        for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+            for (const QString& secret : std::as_const(secrets)) {
+                QVERIFY2(!entry->contains(secret.toUtf8()), qPrintable(entry.key() + u" holds "_s + secret));
+            }
+        }
+        // The structure and what is no secret stay.
+        const QByteArray credentials = entries.value(u"credentials.yaml"_s);
+        QVERIFY(credentials.contains("rb-invoices") && credentials.contains("vaults"));
+        QCOMPARE(credentials.contains("ada@example.com"), !hideIdentities);
+        QVERIFY(entries.value(u"logs/Acme Demo/Invoices/today.log"_s).contains("12:05 echoed"));
+        QVERIFY(entries.value(u"MANIFEST.txt"_s).contains("authorization header ×1 (line 1)"));
+    }
+
+    void manifestNamesWhatItCannotRead()
+    {
+        // The tests run as root, who reads any file; these parts cannot be read whatever the permissions.
+        QVERIFY(QDir().mkpath(credentialsYamlPath()));
+        QVERIFY(writeFile(credentialsJsonPath(), "{not json"));
+        QVERIFY(QDir().mkpath(oxmerelHome()));
+        QVERIFY(QFile::link(oxmerelHome() + u"/gone.ini"_s, settingsFilePath()));
+        const QString logs = logsRoot() + u"/Acme"_s;
+        QVERIFY(writeFile(logs + u"/new.log"_s, "fresh\n"));
+        QVERIFY(writeFile(logs + u"/old.log"_s, "stale\n"));
+        QFile old(logs + u"/old.log"_s);
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-10), QFileDevice::FileModificationTime));
+        old.close();
+        QCOMPARE(::mkfifo(QFile::encodeName(logs + u"/pipe"_s).constData(), 0600), 0);
+
+        const auto dryRun = runDiag({ u"bundle"_s, u"--dry-run"_s });
+        QCOMPARE(dryRun.exitCode, 0);
+        for (const char* expected : { "credentials.yaml: a folder where a file should be",
+                 "credentials.json: not valid JSON", "tray.ini: a link to", "logs/Acme/pipe: not a regular file",
+                 "logs/: 1 files older than 3 days", "logs/Acme/new.log  6 bytes" }) {
+            QVERIFY2(dryRun.out.contains(expected), expected);
+        }
+        QDirIterator zips(QDir::homePath(), { u"*.zip"_s }, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!zips.hasNext(), "a dry run wrote a bundle");
+
+        const QString zip = QDir::homePath() + u"/bundle.zip"_s;
+        QCOMPARE(runDiag({ u"bundle"_s, u"-o"_s, zip }).exitCode, 0);
+        QVERIFY(unpack(zip).value(u"MANIFEST.txt"_s).contains("logs/Acme/pipe: not a regular file"));
+    }
+
+    void statusOfStoppedProgram_data()
+    {
+        QTest::addColumn<QByteArray>("credentials");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("text") << acmeCredentials << QStringList { u"status"_s } << 3
+                              << QStringList { u"Oxmerel Connect is not running."_s,
+                                     u"acme.oxmerel.cloud (ada@example.com), remembered robots: rb-invoices"_s,
+                                     u"Locked robots: rb-reports"_s };
+        QTest::newRow("json") << acmeCredentials << QStringList { u"status"_s, u"--json"_s } << 3
+                              << QStringList { u"\"running\": false"_s, u"\"rb-reports\""_s };
+        QTest::newRow("malformed credentials")
+            << QByteArray("credentials: {a: [") << QStringList { u"status"_s } << 2 << QStringList {};
+        QTest::newRow("bad usage") << acmeCredentials << QStringList { u"status"_s, u"--days"_s, u"3"_s } << 2
+                                   << QStringList {};
+    }
+
+    void statusOfStoppedProgram()
+    {
+        QFETCH(QByteArray, credentials);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, expected);
+        QVERIFY(writeFile(credentialsYamlPath(), credentials));
+        QVERIFY(writeFile(robotLocksDir() + u"/rb-reports.lock"_s, {}));
+
+        const auto result = runDiag(arguments);
+        QCOMPARE(result.exitCode, exitCode);
+        for (const QString& text : std::as_const(expected)) {
+            QVERIFY2(result.out.contains(text.toUtf8()), qPrintable(text));
+        }
+        QVERIFY(!result.out.contains(base64("Pw-acme-7781!")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiag)
+#include "test_diag.moc"
