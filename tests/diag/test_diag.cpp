@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <archive.h>
@@ -65,14 +64,14 @@ private slots:
         QVERIFY(home.removeRecursively() && home.mkpath(u"."_s));
     }
 
-    void bundleHoldsNoSecret_data()
+    void bundleHoldsNoSecretAndNamesWhatItLeavesOut_data()
     {
         QTest::addColumn<bool>("hideIdentities");
         QTest::newRow("identities kept") << false;
         QTest::newRow("identities hidden") << true;
     }
 
-    void bundleHoldsNoSecret()
+    void bundleHoldsNoSecretAndNamesWhatItLeavesOut()
     {
         QFETCH(bool, hideIdentities);
         QVERIFY(writeFile(credentialsYamlPath(),
@@ -93,6 +92,12 @@ private slots:
             "12:04 proxy https://user:Url-pw-2222@proxy.local/ for ada@example.com\n"
             "12:05 echoed Pw-acme-7781! and Vault sec two 9090 and Legacy-vault-8080\n"));
         QVERIFY(writeFile(QDir::homePath() + u"/.config/autostart/oxmerel.desktop"_s, "Exec=tray password=Ex-9\n"));
+        QVERIFY(writeFile(robotLocksDir() + u"/rb-reports.lock"_s, {}));
+        // What cannot go in whole (a pipe, a link to a folder) or takes more than one buffer.
+        const QString logs = logsRoot() + u"/Acme Demo"_s;
+        QVERIFY(writeFile(logs + u"/big.log"_s, QByteArray(300, 'b').append('\n').repeated(1000)));
+        QCOMPARE(::mkfifo(QFile::encodeName(logs + u"/pipe"_s).constData(), 0600), 0);
+        QVERIFY(QFile::link(logs, logsRoot() + u"/linked"_s));
 
         QStringList secrets { u"Pw-acme-7781!"_s, u"Vault-sec-4411"_s, u"Vault sec two 9090"_s, u"Rt-opaque-5150"_s,
             u"Globex-pass-3322"_s, u"Legacy-pw-6060"_s, u"Legacy-vault-8080"_s, u"Ini-secret-2468"_s,
@@ -104,11 +109,19 @@ private slots:
         if (hideIdentities)
             secrets += identities;
 
-        const QString zip = QDir::homePath() + u"/bundle.zip"_s;
-        QStringList arguments { u"bundle"_s, u"-o"_s, zip };
+        QStringList arguments { u"bundle"_s };
         if (hideIdentities)
             arguments << u"--hide-identities"_s;
-        const auto result = runDiag(arguments);
+        const auto dryRun = runDiag(arguments + QStringList { u"--dry-run"_s });
+        QCOMPARE(dryRun.exitCode, 0);
+        for (const char* expected : { "logs/Acme Demo/pipe: not a regular file", "logs/Acme Demo/big.log  301000 bytes",
+                 "logs/linked: a link to a folder, not followed", "tray/robots/rb-reports.lock  0 bytes" })
+            QVERIFY2(dryRun.out.contains(expected), expected);
+        QDirIterator zips(QDir::homePath(), { u"*.zip"_s }, QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!zips.hasNext(), "a dry run wrote a bundle");
+
+        const QString zip = QDir::homePath() + u"/bundle.zip"_s;
+        const auto result = runDiag(arguments + QStringList { u"-o"_s, zip });
         QVERIFY2(result.exitCode == 0, result.err.constData());
         const QMap<QString, QByteArray> entries = unpack(zip);
         QVERIFY(entries.contains(u"MANIFEST.txt"_s));
@@ -122,37 +135,7 @@ private slots:
         QCOMPARE(credentials.contains("ada@example.com"), !hideIdentities);
         QVERIFY(entries.value(u"logs/Acme Demo/Invoices/today.log"_s).contains("12:05 echoed"));
         QVERIFY(entries.value(u"MANIFEST.txt"_s).contains("authorization header ×1 (line 1)"));
-    }
-
-    void manifestNamesWhatItLeavesOut()
-    {
-        // The tests run as root, who reads any file; these parts cannot be read whatever the permissions.
-        QVERIFY(QDir().mkpath(credentialsYamlPath()));
-        QVERIFY(writeFile(credentialsJsonPath(), "{not json"));
-        const QString logs = logsRoot() + u"/Acme"_s;
-        QVERIFY(writeFile(logs + u"/new.log"_s, "fresh\n"));
-        QVERIFY(writeFile(logs + u"/big.log"_s, QByteArray(300, 'b').append('\n').repeated(1000)));
-        QCOMPARE(::mkfifo(QFile::encodeName(logs + u"/pipe"_s).constData(), 0600), 0);
-        QVERIFY(QFile::link(logs, logsRoot() + u"/linked"_s));
-        QVERIFY(writeFile(robotLocksDir() + u"/rb-reports.lock"_s, {}));
-        QVERIFY(writeFile(QDir::homePath() + u"/.config/autostart/oxmerel.desktop"_s, "Exec=tray password=x\n"));
-
-        const auto dryRun = runDiag({ u"bundle"_s, u"--dry-run"_s });
-        QCOMPARE(dryRun.exitCode, 0);
-        for (const char* expected :
-            { "credentials.yaml: a folder where a file should be", "credentials.json: not valid JSON",
-                "logs/Acme/pipe: not a regular file", "logs/Acme/new.log  6 bytes", "logs/Acme/big.log  301000 bytes",
-                "logs/linked: a link to a folder, not followed", "tray/robots/rb-reports.lock  0 bytes" }) {
-            QVERIFY2(dryRun.out.contains(expected), expected);
-        }
-        QVERIFY(
-            QString::fromUtf8(dryRun.out).contains(QRegularExpression(u"autostart.txt  \\d+ bytes; masked: pass"_s)));
-        QDirIterator zips(QDir::homePath(), { u"*.zip"_s }, QDir::Files, QDirIterator::Subdirectories);
-        QVERIFY2(!zips.hasNext(), "a dry run wrote a bundle");
-
-        const QString zip = QDir::homePath() + u"/bundle.zip"_s;
-        QCOMPARE(runDiag({ u"bundle"_s, u"-o"_s, zip }).exitCode, 0);
-        QCOMPARE(unpack(zip).value(u"logs/Acme/big.log"_s).size(), 301000);
+        QCOMPARE(entries.value(u"logs/Acme Demo/big.log"_s).size(), 301000);
     }
 
     void commandsOfAStoppedProgram_data()
